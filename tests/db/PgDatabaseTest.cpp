@@ -4,6 +4,7 @@
 #include "db/CDaoDatabase.h"
 #include "db/CDaoSMS_In.h"
 #include "db/CdbSMS_DCS.h"
+#include "db/PgHandles.h"
 #include "db/PgSchema.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,22 @@ TEST(ServerDatabase, OnlyADatabaseWithTheFiveTablesOpens) {
     EXPECT_FALSE(database.Open("postgresql:///telvane?host=/nonexistent-folder", false, false));
     EXPECT_EQ(database.OpenFailure(), DbOpenFailure::CannotOpen);
     EXPECT_FALSE(database.IsOpen());
+}
+
+TEST(ServerDatabase, AUriHoldingAPasswordIsRefusedBeforeItIsTried) {
+    for (const char* uri : {"postgresql://telvane:secret@dbhost/telvane",
+                            "postgres://telvane@dbhost/telvane?sslmode=require&password=secret",
+                            "postgresql:///telvane?password=x"}) {
+        CDaoDatabase database;
+        EXPECT_FALSE(database.Open(uri, false, false)) << uri;
+        EXPECT_NE(database.OpenErrorText().find("~/.pgpass"), std::string::npos) << uri;
+        std::string error;
+        EXPECT_FALSE(InitServerDatabase(uri, error));
+        EXPECT_NE(error.find("~/.pgpass"), std::string::npos) << uri;
+    }
+    for (const char* uri : {"postgresql://telvane@dbhost/telvane",
+                            "postgresql://[::1]:5432/telvane", "postgresql:///db?user=a:b"})
+        EXPECT_EQ(UriRefusal(uri), "") << uri;
 }
 
 TEST(ServerDatabase, InitMakesTheTablesAndOptionRowsOnceAndRefusesOtherDatabases) {
